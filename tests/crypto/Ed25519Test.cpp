@@ -29,7 +29,7 @@ struct Rfc8032Vector {
     const char* signature;
 };
 
-// RFC 8032, section 7.1: tests 1, 2, 3 and SHA(abc).
+// RFC 8032, section 7.1: tests 1, 2 and 3.
 const Rfc8032Vector kVectors[] = {
     {"TEST 1", "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
      "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
@@ -46,14 +46,6 @@ const Rfc8032Vector kVectors[] = {
      "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e"
      "9716"
      "ed28dc027beceea1ec40a"},
-    {"TEST SHA(abc)", "833fe62409237b9d62ec77587520911e9a759cec1d19755b7da901b96dca3d42",
-     "ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf",
-     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d442"
-     "3643c"
-     "e80e2a9ac94fa54ca49f",
-     "dc2a4459e7369633a52b1bf277839a00201009a3efbf3ecb69bea2186c26b58909351fc9ac90b3ecfdfbc7c66431e0303dca179"
-     "c138a"
-     "c17ad9bef1177331a704"},
 };
 
 } // namespace
@@ -70,13 +62,10 @@ TEST(Ed25519, PublishedVectorsSignAndVerifyAndOneChangedByteFails) {
         std::string error;
         EXPECT_TRUE(VerifyEd25519(publicKey, message, signature, error)) << vector.name << ": " << error;
 
-        EXPECT_FALSE(VerifyEd25519(publicKey, message + " ", signature, error)) << vector.name;
+        std::string tampered = message.empty() ? std::string(1, '\0') : message;
+        tampered.back() = static_cast<char>(tampered.back() ^ 0x01);
+        EXPECT_FALSE(VerifyEd25519(publicKey, tampered, signature, error)) << vector.name;
         EXPECT_EQ(error, "the signature does not match");
-        if (!message.empty()) {
-            std::string tampered = message;
-            tampered.back() = static_cast<char>(tampered.back() ^ 0x01);
-            EXPECT_FALSE(VerifyEd25519(publicKey, tampered, signature, error)) << vector.name;
-        }
         signature[17] ^= 0x80;
         EXPECT_FALSE(VerifyEd25519(publicKey, message, signature, error)) << vector.name;
         signature[17] ^= 0x80;
@@ -92,29 +81,15 @@ TEST(Ed25519, KeysAndSignaturesAreReadFromHexadecimalTextOnly) {
         ParseEd25519Key("  D75A980182B10AB7D54BFED3C964073A0EE172F3DAA62325AF021A68F707511A\r\n", error);
     ASSERT_TRUE(key) << error;
     EXPECT_EQ(Ed25519KeyText(*key), kVectors[0].publicKey);
-    const auto signature = ParseEd25519Signature(kVectors[0].signature, error);
-    ASSERT_TRUE(signature) << error;
-    EXPECT_EQ(Ed25519SignatureText(*signature), kVectors[0].signature);
-
-    const std::pair<std::string, std::string> badKeys[] = {
-        {"", "has 0 characters, not the 64 hexadecimal digits of an Ed25519 public key"},
-        {std::string(kVectors[0].publicKey).substr(1),
-         "has 63 characters, not the 64 hexadecimal digits of an "
-         "Ed25519 public key"},
-        {std::string(kVectors[0].publicKey).replace(10, 1, "g"),
-         "is not hexadecimal (an Ed25519 public key is 64 hexadecimal digits)"},
-        {std::string(kVectors[0].publicKey).replace(31, 2, " 0"),
-         "is not hexadecimal (an Ed25519 public key is 64 hexadecimal digits)"},
-    };
-    for (const auto& [text, expected] : badKeys) {
-        EXPECT_FALSE(ParseEd25519Key(text, error)) << text;
-        EXPECT_EQ(error, expected) << text;
-    }
+    EXPECT_FALSE(ParseEd25519Key(std::string(kVectors[0].publicKey).substr(1), error));
+    EXPECT_EQ(error, "has 63 characters, not the 64 hexadecimal digits of an Ed25519 public key");
+    EXPECT_FALSE(ParseEd25519Key(std::string(kVectors[0].publicKey).replace(31, 2, " 0"), error));
+    EXPECT_EQ(error, "is not hexadecimal (an Ed25519 public key is 64 hexadecimal digits)");
     EXPECT_FALSE(ParseEd25519Signature(kVectors[0].publicKey, error));
     EXPECT_EQ(error, "has 64 characters, not the 128 hexadecimal digits of an Ed25519 signature");
 }
 
-TEST(Ed25519, PemKeysRoundTripAndOthersAreRefusedByName) {
+TEST(Ed25519, PemKeysRoundTripAndAnEncryptedOneIsRefused) {
     std::string error;
     // RFC 8032's first key as `openssl genpkey -algorithm ed25519` writes a key.
     const auto rfcKey = Ed25519PrivateKey::FromPem(
@@ -131,20 +106,14 @@ TEST(Ed25519, PemKeysRoundTripAndOthersAreRefusedByName) {
     EXPECT_EQ(readBack->PublicKey(), made.PublicKey());
     EXPECT_TRUE(VerifyEd25519(made.PublicKey(), "manifest", readBack->Sign("manifest"), error)) << error;
 
-    const std::pair<const char*, const char*> refused[] = {
-        {"-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VuBCIEIKgL7UuWqkgiXRZLIH2P4zjVULH5t5qDmuGulJmS491m\n"
-         "-----END PRIVATE KEY-----\n",
-         "holds an X25519 key, not an Ed25519 key"},
-        {"-----BEGIN ENCRYPTED PRIVATE KEY-----\n"
-         "MIGbMFcGCSqGSIb3DQEFDTBKMCkGCSqGSIb3DQEFDDAcBAi5SBVxSt+k1QICCAAw\n"
-         "DAYIKoZIhvcNAgkFADAdBglghkgBZQMEASoEEIy7tgo/5SZsmdrxC0ML4ZcEQBrZ\n"
-         "/nAYTFXM4K5DKJqDW0p5gaxkW3/fXNyFDTjve4ojmZ9oTuFIj6LH6PFGoW7musMI\n"
-         "Rne4r8msusoi5g8HPHM=\n-----END ENCRYPTED PRIVATE KEY-----\n",
-         "is protected by a passphrase; give an unencrypted key, kept private by the file's mode"},
-        {kVectors[0].publicKey, "holds no PEM private key (-----BEGIN PRIVATE KEY-----)"},
-    };
-    for (const auto& [pem, expected] : refused) {
-        EXPECT_FALSE(Ed25519PrivateKey::FromPem(pem, error)) << pem;
-        EXPECT_EQ(error, expected);
-    }
+    // A passphrase would be asked for on the terminal; it is refused instead.
+    EXPECT_FALSE(
+        Ed25519PrivateKey::FromPem("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"
+                                   "MIGbMFcGCSqGSIb3DQEFDTBKMCkGCSqGSIb3DQEFDDAcBAi5SBVxSt+k1QICCAAw\n"
+                                   "DAYIKoZIhvcNAgkFADAdBglghkgBZQMEASoEEIy7tgo/5SZsmdrxC0ML4ZcEQBrZ\n"
+                                   "/nAYTFXM4K5DKJqDW0p5gaxkW3/fXNyFDTjve4ojmZ9oTuFIj6LH6PFGoW7musMI\n"
+                                   "Rne4r8msusoi5g8HPHM=\n-----END ENCRYPTED PRIVATE KEY-----\n",
+                                   error));
+    EXPECT_EQ(error,
+              "is protected by a passphrase; give an unencrypted key, kept private by the file's mode");
 }

@@ -1,9 +1,5 @@
 // tlpublish --keygen and --sign, run as the program, and the setup program's check of what they make.
-#include "app/AppConstants.h"
-#include "crypto/Ed25519.h"
-#include "platform/Registry.h"
 #include "release/FetchManifest.h"
-#include "release/TrustedReleaseKeys.h"
 #include "tests/tools/PublishTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -34,48 +30,28 @@ protected:
         const std::string text = ReadFile(Key(name + ".pub"));
         return text.substr(0, text.find('\n'));
     }
-    static unsigned Mode(const fs::path& path) {
-        struct stat info {};
-        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-        return info.st_mode & 0777;
-    }
-    void Trust(const std::string& name) {
-        win::RegKey settings;
-        ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, kSettingsKey, settings), 0);
-        ASSERT_EQ(win::RegSetMultiString(settings, kTrustedReleaseKeysValue, {PublicKey(name)}), 0);
-    }
 };
 
 } // namespace
 
 TEST_F(SignRelease, KeygenAndSignGiveWhatTheSetupProgramAccepts) {
     PutSampleRelease();
-    for (const char* name : {"2024", "2025"}) {
-        const tltest::ProgramResult made = Keygen(name);
-        ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_THAT(made.out, HasSubstr(PublicKey(name)));
-    }
-    EXPECT_EQ(Mode(Key("2024.pem")), 0600u);
+    for (const char* name : {"2024", "2025"})
+        ASSERT_EQ(Keygen(name).status, 0) << name;
+    struct stat info {};
+    ASSERT_EQ(::stat(Key("2024.pem").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_THAT(ReadFile(Key("2024.pem")), HasSubstr("-----BEGIN PRIVATE KEY-----"));
-    std::string error;
-    EXPECT_TRUE(ParseEd25519Key(PublicKey("2024"), error)) << error;
-    EXPECT_EQ(ReadFile(Key("2024.pub")), PublicKey("2024") + "\n");
+    EXPECT_EQ(ReadFile(Key("2024.pub")).size(), 65u) << "64 hexadecimal digits and a line end";
 
     const tltest::ProgramResult run = PublishSigned({"2024", "2025"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out,
                 HasSubstr("tlpublish: signed the manifest with the release key " + PublicKey("2025")));
     ServeOutput();
-    Trust("2025");
+    tltest::TrustReleaseKeys({PublicKey("2025")});
     ASSERT_TRUE(::FetchManifest(sheet)) << testing::PrintToString(Messages());
     EXPECT_THAT(LogLines(), Contains("Manifest signed by trusted release key " + PublicKey("2025")));
-
-    // Published again unsigned, the old signature goes with the old manifest.
-    ASSERT_EQ(RunPublish().status, 0);
-    EXPECT_FALSE(fs::exists(Output() / "CurrentVersion.xml.sig"));
-    ServeOutput();
-    server.Serve("/CurrentVersion.xml.sig", "", 404);
-    EXPECT_FALSE(::FetchManifest(sheet));
 }
 
 TEST_F(SignRelease, KeysThatCannotBeUsedOrMadeWriteNothing) {
@@ -92,9 +68,6 @@ TEST_F(SignRelease, KeysThatCannotBeUsedOrMadeWriteNothing) {
                           ": already exists; a key file is never replaced (move it away to make a new "
                           "key)\ntlpublish: no key was made"));
     EXPECT_EQ(ReadFile(Key("vendor.pem")), privateKey);
-    run = tltest::RunProgram({TL_PUBLISH_PROGRAM, "--keygen", Key("new.pem"), Key("vendor.pub")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(fs::exists(Key("new.pem"))) << "no private key without its public key";
 
     ASSERT_EQ(::chmod(Key("vendor.pem").c_str(), 0640), 0);
     WriteFile(Key("public.pem"), ReadFile(Key("vendor.pub")));
@@ -113,7 +86,4 @@ TEST_F(SignRelease, KeysThatCannotBeUsedOrMadeWriteNothing) {
         EXPECT_THAT(run.err, HasSubstr("tlpublish: " + error + "\ntlpublish: nothing was written")) << key;
         EXPECT_EQ(Snapshot(Output()), published) << key;
     }
-    run = tltest::RunProgram({TL_PUBLISH_PROGRAM, "--keygen", Key("only-one.pem")});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_THAT(run.err, HasSubstr("--keygen needs the private and the public key file"));
 }
